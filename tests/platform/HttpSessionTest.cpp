@@ -5,6 +5,7 @@
 #include "support/TestCertificate.h"
 #include "support/TestMain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <chrono>
@@ -138,6 +139,41 @@ private Q_SLOTS:
         QCOMPARE(server.connectionCount(), 0);
     }
 
+    void shouldKeepAnAddressInOneLine()
+    {
+        FaultServer server;
+        server.answerAll(FaultServer::whole(200, "{}"));
+        CurlHttpSession session("Agent/1");
+        QUrl url = server.url();
+        url.setPath(u"/a\r\nX-Evil: 1\u0000b"_s);
+        url.setQuery(u"c=\r\n\r\nGET /d"_s);
+        QVERIFY(QCoro::waitFor(session.send(get(url))));
+        QVERIFY(server.requests().value(0).startsWith(
+            "GET /a%0D%0AX-Evil:%201%00b?c=%0D%0A%0D%0AGET%20/d HTTP/1.1\r\nHost: "));
+    }
+
+    void shouldTakeAnAnswerThatComesBeforeTheRequestIsSent()
+    {
+        FaultServer server;
+        server.greetWith(
+            {Send{FaultServer::response(413, "{}", "Connection: close\r\n")}, FaultServer::Wait{5s}});
+        CurlHttpSession session("Agent/1", impatient());
+        const Outcome outcome = QCoro::waitFor(session.send(post(server.url(), QByteArray(8 << 20, 'x'))));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->statusCode, 413);
+        QCOMPARE(outcome->body, "{}"_ba);
+    }
+
+    void shouldGiveUpOnAServerThatNeverReads()
+    {
+        FaultServer server;
+        server.greetWith({FaultServer::Wait{5s}});
+        CurlHttpSession session("Agent/1", impatient());
+        const Outcome outcome = QCoro::waitFor(session.send(post(server.url(), QByteArray(8 << 20, 'x'))));
+        QVERIFY(!outcome);
+        QCOMPARE(outcome.error().kind, Kind::TimedOut);
+    }
+
     void shouldTakeOffGzip_data()
     {
         QTest::addColumn<QByteArray>("coding");
@@ -254,6 +290,13 @@ private Q_SLOTS:
         row("noise after gzip", packedAnswer(packed + "noise"), Kind::BadAnswer);
         row("an unknown coding", FaultServer::whole(200, "{}", "Content-Encoding: br\r\n"), Kind::BadAnswer);
         row("two codings", FaultServer::whole(200, "{}", "Content-Encoding: gzip, gzip\r\n"),
+            Kind::BadAnswer);
+        row("interim answers without end", {FaultServer::SendForever{"HTTP/1.1 102 Processing\r\n\r\n"}},
+            Kind::BadAnswer);
+        row("trailers without end",
+            {Send{chunked + "2\r\n{}\r\n0\r\n"}, FaultServer::SendForever{"X: 1\r\n"}}, Kind::BadAnswer);
+        row("a zero byte in a header",
+            FaultServer::whole(200, "{}", "Set-Cookie: a=b" + QByteArray(1, '\0') + "c\r\n"),
             Kind::BadAnswer);
     }
     void shouldFail()
@@ -388,6 +431,43 @@ private Q_SLOTS:
         QVERIFY(second.contains("\r\nCookie: name=value\r\n"));
         QCOMPARE(second.endsWith("{\"a\":1}"), nextMethod == "POST");
         QCOMPARE(headersOf(second).contains("Content-Length"), nextMethod == "POST");
+    }
+
+    void shouldFollowARedirectThatWritesTheOriginInAnotherWay()
+    {
+        FaultServer server;
+        const QByteArray port = QByteArray::number(server.port());
+        for (const QByteArray &location :
+            {"HTTP://LocalHost:" + port + "/there", "http://name:word@localhost:" + port + "/there",
+                "//LOCALHOST:" + port + "/there", "http://%6Cocalhost:0" + port + "/there"}) {
+            server.answerNext(FaultServer::whole(307, "", "Location: " + location + "\r\n"));
+            server.answerNext(FaultServer::whole(200, "there"));
+            CurlHttpSession session("Agent/1");
+            const Outcome outcome
+                = QCoro::waitFor(session.send(post(server.url(u"localhost"_s), "{\"a\":1}")));
+            QVERIFY(outcome);
+            QVERIFY2(outcome->body == "there", location.constData());
+            const QByteArray last = server.requests().last();
+            QVERIFY(last.startsWith("POST /there HTTP/1.1\r\nHost: localhost:" + port + "\r\n"));
+            QVERIFY(!last.contains("Authorization"));
+        }
+    }
+
+    void shouldForgetTheBodyOnceAndForAll()
+    {
+        FaultServer server;
+        for (const int status : {307, 302, 307, 308})
+            server.answerNext(FaultServer::whole(status, "", "Location: /next\r\n"));
+        server.answerNext(FaultServer::whole(200, "there"));
+        CurlHttpSession session("Agent/1");
+        QVERIFY(QCoro::waitFor(session.send(post(server.url(), "{\"a\":1}"))));
+        QByteArrayList methods;
+        for (const QByteArray &request : server.requests()) {
+            methods.append(request.first(request.indexOf(' ')));
+            QCOMPARE(request.endsWith("{\"a\":1}"), methods.last() == "POST");
+            QCOMPARE(headersOf(request).contains("Content-"), methods.last() == "POST");
+        }
+        QCOMPARE(methods.join(' '), "POST POST GET GET GET"_ba);
     }
 
     void shouldNotFollowARedirectThatLeavesTheOrigin_data()
@@ -613,6 +693,54 @@ private Q_SLOTS:
         QVERIFY(!outcome);
         QCOMPARE(outcome.error().kind, Kind::Cancelled);
         QVERIFY(timer.elapsed() < 1000);
+    }
+
+    void shouldAnswerEveryoneWhenItGoes()
+    {
+        FaultServer server;
+        server.answerAll(FaultServer::whole(200, QByteArray(50'000, 'a')));
+        for (int milliseconds = 0; milliseconds < 10; ++milliseconds) {
+            auto session = std::make_unique<CurlHttpSession>("Agent/1");
+            std::vector<QCoro::Task<Outcome>> tasks;
+            for (int i = 0; i < 50; ++i)
+                tasks.push_back(session->send(get(server.url())));
+            QTest::qWait(milliseconds);
+            session.reset();
+            for (auto &task : tasks)
+                QTRY_VERIFY(task.isReady());
+            for (auto &task : tasks) {
+                const Outcome outcome = QCoro::waitFor(task);
+                QVERIFY(outcome || outcome.error().kind == Kind::Cancelled);
+            }
+        }
+    }
+
+    void shouldLeaveNothingBehindWhenItGoes()
+    {
+        const auto count = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::System).size();
+        };
+        FaultServer server;
+        server.answerAll(FaultServer::whole(200, "{}"));
+        QUrl nobody;
+        {
+            const FaultServer gone;
+            nobody = gone.url();
+        }
+        const auto comeAndGo = [&] {
+            CurlHttpSession first("Agent/1");
+            CurlHttpSession second("Agent/2");
+            auto answered = first.send(get(server.url()));
+            auto failed = second.send(get(nobody));
+            QVERIFY(QCoro::waitFor(answered));
+            QVERIFY(!QCoro::waitFor(failed));
+            auto abandoned = second.send(get(nobody));
+        };
+        comeAndGo();
+        const qsizetype descriptors = count(u"/proc/self/fd"_s);
+        for (int i = 0; i < 50; ++i)
+            comeAndGo();
+        QTRY_COMPARE(count(u"/proc/self/fd"_s), descriptors);
     }
 
     void shouldHaveASentenceForEveryFailure()
