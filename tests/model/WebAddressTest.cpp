@@ -14,6 +14,10 @@ private Q_SLOTS:
     void shouldRefuseWhatIsNoAbsoluteAddress_data();
     void shouldRefuseWhatIsNoAbsoluteAddress();
     void shouldResolvePathsAgainstAnAddress();
+    void shouldCompareOrigins_data();
+    void shouldCompareOrigins();
+    void shouldKnowThisMachineByItsName_data();
+    void shouldKnowThisMachineByItsName();
 };
 
 void WebAddressTest::shouldReadAnAbsoluteAddress_data()
@@ -90,6 +94,59 @@ void WebAddressTest::shouldResolvePathsAgainstAnAddress()
     const auto base = absoluteUrlFromText(u"https://host/api/"_s);
     QVERIFY(base);
     QCOMPARE(base->resolved(QUrl(u"/auth/login"_s)).toEncoded(), QByteArray("https://host/auth/login"));
+}
+
+void WebAddressTest::shouldCompareOrigins_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("isSame");
+    const auto row
+        = [](const char *name, const QString &other, bool isSame) { QTest::newRow(name) << other << isSame; };
+    // All beside https://api.example.com/v1?a=b
+    row("another path", u"https://api.example.com/"_s, true);
+    row("the scheme's own port", u"https://api.example.com:443/"_s, true);
+    row("letter case", u"HTTPS://API.Example.COM/"_s, true);
+    row("a user", u"https://user:word@api.example.com/"_s, true);
+    row("an empty port", u"https://api.example.com:/"_s, true);
+    row("another port", u"https://api.example.com:444/"_s, false);
+    row("the other scheme's port", u"https://api.example.com:80/"_s, false);
+    row("another scheme", u"http://api.example.com/"_s, false);
+    row("another scheme on the same port", u"http://api.example.com:443/"_s, false);
+    row("a dot behind the name", u"https://api.example.com./"_s, false);
+    row("a name below", u"https://x.api.example.com/"_s, false);
+    row("a name above", u"https://example.com/"_s, false);
+    row("a user that looks like it", u"https://api.example.com@example.org/"_s, false);
+    row("no host", u"https:/v1"_s, false);
+}
+
+void WebAddressTest::shouldCompareOrigins()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, isSame);
+    const QUrl own(u"https://api.example.com/v1?a=b"_s);
+    QCOMPARE(isSameOrigin(own, QUrl(other)), isSame);
+    QCOMPARE(isSameOrigin(QUrl(other), own), isSame);
+}
+
+void WebAddressTest::shouldKnowThisMachineByItsName_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("isThis");
+    for (const QString &host : {u"localhost"_s, u"LOCALHOST"_s, u"a.localhost"_s, u"127.0.0.1"_s,
+             u"127.255.255.254"_s, u"127.1"_s, u"0x7f000001"_s, u"[::1]"_s, u"[0:0::0:1]"_s})
+        QTest::addRow("%s", qPrintable(host)) << host << true;
+    // What only may be this machine is not: secrets would go there in the clear.
+    for (const QString &host : {u"localhost."_s, u"localhost.example"_s, u"alocalhost"_s,
+             u"127.0.0.1.example"_s, u"128.0.0.1"_s, u"126.255.255.255"_s, u"0.0.0.0"_s, u"[::]"_s,
+             u"[::2]"_s, u"[::ffff:127.0.0.1]"_s, u"127.0.0.1."_s, u"127.0.0.256"_s})
+        QTest::addRow("%s", qPrintable(host)) << host << false;
+}
+
+void WebAddressTest::shouldKnowThisMachineByItsName()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, isThis);
+    QCOMPARE(isLoopback(QUrl(u"http://"_s + host + u":8080/"_s)), isThis);
 }
 
 ORBITLEDGE_TEST_MAIN(WebAddressTest)
